@@ -1,0 +1,397 @@
+#include <csignal>
+#include <cstdio>
+
+#include <gtest/gtest.h>
+
+#include "Tests/Linux/SessionFixture.h"
+
+using Reply = RawServer::Reply;
+using Then = RawServer::Then;
+using namespace std::string_literals;
+
+std::int64_t code(const ZLVURLAnswer& answer) {
+  if (!answer.error) return 0;
+  EXPECT_EQ(answer.error->domain(), NSURLErrorDomain);
+  EXPECT_TRUE(answer.error->userInfo().contains(NSLocalizedDescriptionKey));
+  EXPECT_TRUE(answer.error->userInfo().contains(NSURLErrorFailingURLStringErrorKey));
+  EXPECT_TRUE(answer.data.empty());
+  return answer.error->code();
+}
+
+namespace {
+
+std::string text(const ZLVURLAnswer& answer, std::string_view key) {
+  return std::string(answer.error->userInfo()[key].text().value_or(""));
+}
+
+std::string port(const RawServer& server) { return std::to_string(server.port()); }
+
+TEST(Session, SendsTheRequestAndNothingElse) {
+  RawServer server([](auto&) { return Reply{RawServer::response("{}", "201 Created")}; });
+  const std::string own = "Host: 127.0.0.1:" + port(server) + "\r\nAccept: */*\r\n";
+  const auto session = makeSession();
+  struct Case {
+    std::string method;
+    std::optional<std::string> body;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string path, head, rest;
+  };
+  const Case cases[] = {
+      {"GET",
+       {},
+       {{"X-Source", "a: b"}, {"X-Empty", ""}},
+       "/a/../b//?c[]=1&d",
+       "GET /a/../b//?c[]=1&d",
+       "X-Source: a: b\r\nX-Empty:\r\n\r\n"},
+      {"POST",
+       "{\"a\":\"\\u0000\"}",
+       {{"Content-Type", "application/json"}},
+       "/p?",
+       "POST /p?",
+       "Content-Type: application/json\r\nContent-Length: 14\r\n\r\n{\"a\":\"\\u0000\"}"},
+      {"POST", {}, {}, "", "POST /", "Content-Length: 0\r\n\r\n"},
+      {"DELETE", {}, {}, "/x", "DELETE /x", "Content-Length: 0\r\n\r\n"},
+      {"POST",
+       std::string(2'000'000, 'x'),
+       {},
+       "/large",
+       "POST /large",
+       "Content-Length: 2000000\r\n\r\n" + std::string(2'000'000, 'x')},
+  };
+  for (const auto& item : cases) {
+    auto sent = request(server.url(item.path), item.method);
+    sent.HTTPBody = item.body;
+    sent.allHTTPHeaderFields = item.headers;
+    const auto answer = call(*session, sent);
+    EXPECT_EQ(code(answer), 0);
+    EXPECT_EQ(answer.statusCode, 201);
+    EXPECT_EQ(answer.data, "{}");
+    const std::string wire = server.requests().back();
+    EXPECT_TRUE(wire.starts_with(item.head + " HTTP/1.1\r\n" + own + "Accept-Encoding: ")) << wire;
+    EXPECT_TRUE(wire.ends_with("\r\n" + item.rest)) << wire.substr(0, 400);
+    EXPECT_EQ(wire.find("User-Agent"), wire.npos);
+  }
+  EXPECT_EQ(server.connections(), 1);
+  EXPECT_EQ(server.requests().size(), std::size(cases));
+}
+
+/// The second request on a connection is read and then the connection breaks.
+TEST(Session, SendsARequestWithEffectsOnce) {
+  struct Case {
+    std::string method;
+    std::optional<std::string> body;
+    bool isResent;
+  };
+  const Case cases[] = {{"POST", "{\"gross_amount\":1}", false},
+                        {"POST", std::nullopt, false},
+                        {"DELETE", std::nullopt, false},
+                        {"GET", std::nullopt, true}};
+  for (const Then then : {Then::Close, Then::Reset}) {
+    for (const bool staysUp : {true, false}) {
+      for (const auto& [method, body, isResent] : cases) {
+        std::atomic<int> count = 0;
+        RawServer* self = nullptr;
+        RawServer server([&](auto&) {
+          if (++count != 2) return Reply{RawServer::response("{}")};
+          if (!staysUp) self->stopListening();
+          return Reply{"", then};
+        });
+        self = &server;
+        const auto session = makeSession();
+        ASSERT_EQ(code(call(*session, request(server.url()))), 0);
+        auto charge = request(server.url("/v2/charge"), method);
+        charge.HTTPBody = body;
+        const auto answer = call(*session, charge);
+        if (isResent && staysUp) {
+          EXPECT_EQ(code(answer), 0);
+        } else if (!isResent) {
+          EXPECT_EQ(code(answer), NSURLErrorNetworkConnectionLost) << method;
+        }
+        EXPECT_EQ(count, isResent && staysUp ? 3 : 2) << method;
+      }
+    }
+  }
+}
+
+TEST(Session, FollowsRedirects) {
+  RawServer other([](auto&) { return Reply{RawServer::response("other")}; });
+  RawServer server([&](const std::string& request) {
+    const auto path = request.substr(request.find(' ') + 1);
+    if (path.starts_with("/to/")) {
+      return Reply{RawServer::redirect(std::stoi(path.substr(4)), "../done here?x#f")};
+    }
+    if (path.starts_with("/away/")) {
+      return Reply{RawServer::redirect(std::stoi(path.substr(6)), other.url("/away"))};
+    }
+    if (path.starts_with("/loop/")) {
+      const int left = std::stoi(path.substr(6));
+      if (left > 0) return Reply{RawServer::redirect(302, "/loop/" + std::to_string(left - 1))};
+    }
+    return Reply{RawServer::response("done")};
+  });
+  const auto session = makeSession();
+  const auto send = [&](const std::string& url, const std::string& method) {
+    auto sent = request(url, method);
+    if (method == "POST") sent.HTTPBody = "body";
+    sent.allHTTPHeaderFields = {{"X-CleverTap-Passcode", "secret"}, {"content-type", "text/json"}};
+    return call(*session, sent);
+  };
+
+  struct Case {
+    int status;
+    std::string method, next;
+  };
+  const Case cases[] = {{301, "POST", "GET"},      {302, "POST", "GET"},  {303, "POST", "GET"},
+                        {307, "POST", "POST"},     {308, "POST", "POST"}, {301, "GET", "GET"},
+                        {302, "DELETE", "DELETE"}, {303, "DELETE", "GET"}};
+  for (const auto& [status, method, next] : cases) {
+    const bool keepsBody = method == "POST" && next == "POST";
+    for (const std::string start : {"/to/", "/away/"}) {
+      const bool isAway = start == "/away/";
+      const auto answer = send(server.url(start + std::to_string(status)), method);
+      EXPECT_EQ(answer.data, isAway ? "other" : "done");
+      const auto wire = (isAway ? other : server).requests().back();
+      EXPECT_TRUE(wire.starts_with(next + (isAway ? " /away " : " /done%20here?x "))) << wire;
+      EXPECT_EQ(wire.ends_with("\r\n\r\nbody"), keepsBody) << wire;
+      EXPECT_EQ(wire.find("content-type: text/json") != wire.npos, next == method) << wire;
+      EXPECT_EQ(wire.find("secret") != wire.npos, !isAway) << wire;
+    }
+  }
+
+  EXPECT_EQ(code(send(server.url("/loop/20"), "GET")), 0);
+  EXPECT_EQ(code(send(server.url("/loop/21"), "GET")), NSURLErrorHTTPTooManyRedirects);
+}
+
+TEST(Session, RefusesRedirects) {
+  std::string location;
+  RawServer server([&](auto&) { return Reply{RawServer::redirect(302, location)}; });
+  const std::pair<std::string, int> cases[] = {
+      {"ftp://127.0.0.1/", NSURLErrorUnsupportedURL},
+      {"file:///etc/passwd", NSURLErrorUnsupportedURL},
+      {"zolvademo://done", NSURLErrorUnsupportedURL},
+      {"http://shop.example/", NSURLErrorAppTransportSecurityRequiresSecureConnection},
+      {"http://[", NSURLErrorRedirectToNonExistentLocation},
+  };
+  for (const auto& [target, error] : cases) {
+    location = target;
+    EXPECT_EQ(code(call(request(server.url()))), error) << target;
+  }
+  // Without a place to go to, the redirect is the answer.
+  RawServer lost([](auto&) { return Reply{RawServer::response("{}", "302 Found")}; });
+  EXPECT_EQ(call(request(lost.url())).statusCode, 302);
+}
+
+TEST(Session, RefusesWhatItCannotSend) {
+  const std::pair<std::string, int> urls[] = {
+      {"http://shop.example/", NSURLErrorAppTransportSecurityRequiresSecureConnection},
+      {"http://127.0.0.1.example/", NSURLErrorAppTransportSecurityRequiresSecureConnection},
+      {"http://127.0.0.1@10.0.0.1/", NSURLErrorAppTransportSecurityRequiresSecureConnection},
+      {"http://localhost.example/", NSURLErrorAppTransportSecurityRequiresSecureConnection},
+      {"http://[::2]/", NSURLErrorAppTransportSecurityRequiresSecureConnection},
+      {"ftp://127.0.0.1/", NSURLErrorUnsupportedURL},
+      {"mailto:shop@example.com", NSURLErrorUnsupportedURL},
+      {"/v2/charge", NSURLErrorUnsupportedURL},
+      {"https:///v2/charge", NSURLErrorBadURL},
+      {"https://", NSURLErrorBadURL},
+      {"no url", NSURLErrorBadURL},
+  };
+  const auto session = makeSession();
+  for (const auto& [url, error] : urls) EXPECT_EQ(code(call(*session, request(url))), error) << url;
+
+  RawServer server([](auto&) { return Reply{RawServer::response("{}")}; });
+  for (const std::string& line : {"a\r\nX: 1"s, "a\nb"s, "a\0b"s}) {
+    auto forged = request(server.url());
+    forged.allHTTPHeaderFields = {{"X-Source", line}};
+    EXPECT_EQ(code(call(*session, forged)), NSURLErrorBadURL);
+  }
+  EXPECT_EQ(code(call(*session, request(server.url(), "GET /"))), NSURLErrorBadURL);
+  EXPECT_EQ(server.connections(), 0);
+
+  EXPECT_EQ(code(call(*session, request("http://localhost:" + port(server)))), 0);
+  EXPECT_EQ(code(call(*session, request("http://127.0.0.2:1"))), NSURLErrorCannotConnectToHost);
+}
+
+TEST(Session, TellsHowACallFailed) {
+  struct Case {
+    Reply reply;
+    int error;
+  };
+  const std::string partial = "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n12345";
+  const Case cases[] = {
+      {{"", Then::Close}, NSURLErrorNetworkConnectionLost},
+      {{"", Then::Reset}, NSURLErrorNetworkConnectionLost},
+      {{"HTTP/1.1 200", Then::Close}, NSURLErrorNetworkConnectionLost},
+      {{partial, Then::Close}, NSURLErrorNetworkConnectionLost},
+      {{partial, Then::Reset}, NSURLErrorNetworkConnectionLost},
+      {{partial, Then::Stall}, NSURLErrorTimedOut},
+      {{"", Then::Stall}, NSURLErrorTimedOut},
+      {{"SSH-2.0-OpenSSH_9\r\n", Then::Close}, NSURLErrorBadServerResponse},
+      {{"HTTP/1.1 200 OK\r\nContent-Length: many\r\n\r\n"}, NSURLErrorBadServerResponse},
+      {{RawServer::response("not gzip", "200 OK", "Content-Encoding: gzip\r\n")},
+       NSURLErrorCannotDecodeRawData},
+      {{RawServer::response("{}", "200 OK", "Content-Encoding: morse\r\n")},
+       NSURLErrorCannotDecodeContentData},
+  };
+  const auto session = makeSession();
+  for (const auto& [reply, error] : cases) {
+    RawServer server([&reply = reply](auto&) { return reply; });
+    auto sent = request(server.url());
+    sent.timeoutInterval = error == NSURLErrorTimedOut ? 0.1 : 60;
+    EXPECT_EQ(code(call(*session, sent)), error) << reply.bytes;
+    EXPECT_EQ(server.requests().size(), 1U) << reply.bytes;
+  }
+
+  RawServer server([](auto&) { return Reply{}; });
+  const auto down = "http://me:secret@127.0.0.1:" + port(server) + "/?a=@";
+  server.stopListening();
+  const auto refused = call(*session, request(down));
+  EXPECT_EQ(code(refused), NSURLErrorCannotConnectToHost);
+  EXPECT_EQ(text(refused, NSURLErrorFailingURLStringErrorKey),
+            "http://127.0.0.1:" + port(server) + "/?a=@");
+  EXPECT_TRUE(text(refused, NSUnderlyingErrorKey).starts_with("libcurl 7: Failed to connect"));
+  EXPECT_EQ(refused.error->debugDescription().find("secret"), std::string::npos);
+  EXPECT_NE(refused.error->localizedDescription().find("127.0.0.1"), std::string::npos);
+
+  EXPECT_EQ(code(call(*session, request("https://no.such.host.invalid/"))),
+            NSURLErrorCannotFindHost);
+}
+
+TEST(Session, TimesOutWhileConnecting) {
+  const SilentListener silent;
+  auto sent = request("https://127.0.0.1:" + std::to_string(silent.port()));
+  sent.timeoutInterval = 0.1;
+  EXPECT_EQ(code(call(sent)), NSURLErrorTimedOut);
+}
+
+/// As many times "x" as `size` says, compressed.
+std::string gzipped(std::size_t size) {
+  const auto command = "head -c " + std::to_string(size) + " /dev/zero | tr '\\0' x | gzip";
+  const std::unique_ptr<FILE, decltype(&pclose)> pipe(popen(command.c_str(), "r"), &pclose);
+  std::string packed;
+  for (int byte; (byte = getc(pipe.get())) != EOF;) packed += static_cast<char>(byte);
+  return packed;
+}
+
+TEST(Session, BoundsTheAnswerAfterDecompression) {
+  auto options = linuxOptions();
+  options.maximumAnswerSize = 1000;
+  for (const std::size_t size : {1000U, 1001U, 10'000'000U}) {
+    const std::string body(size, 'x');
+    const Reply replies[] = {
+        {RawServer::response(body)},
+        {RawServer::response(gzipped(size), "200 OK", "Content-Encoding: gzip\r\n")},
+        {"HTTP/1.1 200 OK\r\n\r\n" + body, Then::Close},
+    };
+    for (const auto& reply : replies) {
+      RawServer server([&reply = reply](auto&) { return reply; });
+      const auto answer = call(request(server.url()), options);
+      if (size > 1000) {
+        EXPECT_EQ(code(answer), NSURLErrorDataLengthExceedsMaximum);
+      } else {
+        EXPECT_EQ(answer.data, body);
+      }
+    }
+  }
+  RawServer endless([](auto&) {
+    std::string headers = "HTTP/1.1 200 OK\r\n";
+    while (headers.size() < 10'000'000) headers.append("X: ").append(5000, 'x').append("\r\n");
+    return Reply{headers, Then::Close};
+  });
+  EXPECT_NE(code(call(request(endless.url()))), 0);
+}
+
+TEST(Session, KeepsCookiesToItself) {
+  RawServer server(
+      [](auto&) { return Reply{RawServer::response("{}", "200 OK", "Set-Cookie: id=42\r\n")}; });
+  const auto session = makeSession();
+  for (int i = 0; i < 2; ++i) call(*session, request(server.url()));
+  call(request(server.url()));
+  const auto requests = server.requests();
+  EXPECT_EQ(requests[0].find("Cookie"), std::string::npos);
+  EXPECT_NE(requests[1].find("Cookie: id=42\r\n"), std::string::npos);
+  EXPECT_EQ(requests[2].find("Cookie"), std::string::npos);
+}
+
+TEST(Session, UsesTheProxyOfTheEnvironmentButNotForLoopback) {
+  RawServer proxy([](auto&) { return Reply{RawServer::response("by proxy")}; });
+  RawServer server([](auto&) { return Reply{RawServer::response("direct")}; });
+  setenv("http_proxy", proxy.url().c_str(), 1);
+  auto options = linuxOptions();
+  options.allowsCleartext = true;
+  EXPECT_EQ(call(request("http://shop.example/a"), options).data, "by proxy");
+  EXPECT_TRUE(proxy.requests().front().starts_with("GET http://shop.example/a HTTP/1.1\r\n"));
+  EXPECT_EQ(call(request(server.url()), options).data, "direct");
+}
+
+TEST(Session, AnswersFromAThreadThatTakesNoSignals) {
+  RawServer server([](auto&) { return Reply{RawServer::response("{}")}; });
+  std::promise<std::pair<bool, bool>> promise;
+  const auto session = makeSession();
+  session->dataTask(request(server.url()), [&, caller = std::this_thread::get_id()](auto) {
+    sigset_t blocked;
+    pthread_sigmask(SIG_SETMASK, nullptr, &blocked);
+    promise.set_value({sigismember(&blocked, SIGPIPE) && sigismember(&blocked, SIGINT),
+                       std::this_thread::get_id() != caller});
+  });
+  EXPECT_EQ(promise.get_future().get(), std::pair(true, true));
+}
+
+TEST(Session, CancelsWhatIsUnderWayWhenItIsDestroyed) {
+  RawServer server([](auto&) { return Reply{"", Then::Stall}; });
+  auto session = makeSession();
+  std::vector<std::future<ZLVURLAnswer>> answers;
+  for (const char* method : {"GET", "POST"}) {
+    answers.push_back(start(*session, request(server.url(), method)));
+    answers.push_back(start(*session, request("https://127.0.0.1:" + port(server), method)));
+  }
+  session.reset();
+  for (auto& answer : answers) EXPECT_EQ(code(answer.get()), NSURLErrorCancelled);
+}
+
+TEST(Session, ServesManyCallersAtOnce) {
+  RawServer server([](const std::string& request) {
+    return Reply{RawServer::response(request.substr(0, request.find(" HTTP")))};
+  });
+  const auto session = makeSession();
+  std::vector<std::thread> callers;
+  for (int caller = 0; caller < 4; ++caller) {
+    callers.emplace_back([&, caller] {
+      std::vector<std::pair<std::string, std::future<ZLVURLAnswer>>> answers;
+      for (int i = 0; i < 50; ++i) {
+        const auto path = "/" + std::to_string(caller * 100 + i);
+        answers.emplace_back("GET " + path, start(*session, request(server.url(path))));
+      }
+      for (auto& [expected, answer] : answers) EXPECT_EQ(answer.get().data, expected);
+    });
+  }
+  for (auto& caller : callers) caller.join();
+}
+
+/// A host that exits while calls are under way, early or late in the session's life. One session
+/// is never destroyed, another one is while the process exits, when there may be new calls, too.
+void exitWithCalls(int calls, bool waits) {
+  const SilentListener silent;
+  const auto url = "https://127.0.0.1:" + std::to_string(silent.port());
+  static const auto& kept = *new auto(makeSession());
+  static const auto destroyed = makeSession();
+  static const struct Late {
+    ~Late() { kept->dataTask(request("http://127.0.0.1:1/"), {}); }
+  } late;
+  for (int i = 0; i < calls; ++i) {
+    kept->dataTask(request(url), [](auto) { std::abort(); });
+    destroyed->dataTask(request(url), {});
+  }
+  if (waits) call(*kept, request("http://127.0.0.1:1/"));
+  std::exit(0);
+}
+
+TEST(SessionDeathTest, LetsTheProcessExit) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const int calls : {0, 1, 20}) {
+    for (const bool waits : {false, true}) {
+      EXPECT_EXIT(exitWithCalls(calls, waits), testing::ExitedWithCode(0), "");
+    }
+  }
+}
+
+}  // namespace
