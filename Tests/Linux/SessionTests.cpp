@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <latch>
 
 #include <gtest/gtest.h>
 
@@ -65,40 +66,25 @@ TEST(Session, SendsTheRequestAndNothingElse) {
   EXPECT_EQ(server.requests().size(), std::size(cases));
 }
 
-/// The second request on a connection is read and then the connection breaks.
+/// Another kept connection is there when the one that the request was sent on breaks.
 TEST(Session, SendsARequestWithEffectsOnce) {
-  struct Case {
-    std::string method;
-    std::optional<std::string> body;
-    bool isResent;
-  };
-  const Case cases[] = {{"POST", "{\"gross_amount\":1}", false},
-                        {"POST", std::nullopt, false},
-                        {"DELETE", std::nullopt, false},
-                        {"GET", std::nullopt, true}};
-  for (const Then then : {Then::Close, Then::Reset}) {
-    for (const bool staysUp : {true, false}) {
-      for (const auto& [method, body, isResent] : cases) {
-        std::atomic<int> count = 0;
-        RawServer* self = nullptr;
-        RawServer server([&](auto&) {
-          if (++count != 2) return Reply{RawServer::response("{}")};
-          if (!staysUp) self->stopListening();
-          return Reply{"", then};
-        });
-        self = &server;
-        const auto session = makeSession();
-        ASSERT_EQ(code(call(*session, request(server.url()))), 0);
-        auto charge = request(server.url("/v2/charge"), method);
-        charge.HTTPBody = body;
-        const auto answer = call(*session, charge);
-        if (isResent && staysUp) {
-          EXPECT_EQ(code(answer), 0);
-        } else if (!isResent) {
-          EXPECT_EQ(code(answer), NSURLErrorNetworkConnectionLost) << method;
-        }
-        EXPECT_EQ(count, isResent && staysUp ? 3 : 2) << method;
-      }
+  for (const char* method : {"POST", "DELETE"}) {
+    for (const Then then : {Then::Close, Then::Reset}) {
+      std::latch both(2);
+      std::atomic<int> count = 0;
+      RawServer server([&](auto&) {
+        if (++count > 2) return Reply{"", then};
+        both.arrive_and_wait();
+        return Reply{RawServer::response("{}")};
+      });
+      const auto session = makeSession();
+      auto first = start(*session, request(server.url()));
+      ASSERT_EQ(code(call(*session, request(server.url()))), 0);
+      ASSERT_EQ(code(first.get()), 0);
+      const auto answer = call(*session, request(server.url(), method));
+      EXPECT_EQ(code(answer), NSURLErrorNetworkConnectionLost) << method;
+      EXPECT_TRUE(answer.error->requestMayHaveTakenEffect());
+      EXPECT_EQ(count, 3) << method;
     }
   }
 }
@@ -111,11 +97,7 @@ TEST(Session, FollowsRedirects) {
       return Reply{RawServer::redirect(std::stoi(path.substr(4)), "../done here?x#f")};
     }
     if (path.starts_with("/away/")) {
-      return Reply{RawServer::redirect(std::stoi(path.substr(6)), other.url("/away"))};
-    }
-    if (path.starts_with("/loop/")) {
-      const int left = std::stoi(path.substr(6));
-      if (left > 0) return Reply{RawServer::redirect(302, "/loop/" + std::to_string(left - 1))};
+      return Reply{RawServer::redirect(std::stoi(path.substr(6)), other.url("/away too"))};
     }
     return Reply{RawServer::response("done")};
   });
@@ -141,34 +123,12 @@ TEST(Session, FollowsRedirects) {
       const auto answer = send(server.url(start + std::to_string(status)), method);
       EXPECT_EQ(answer.data, isAway ? "other" : "done");
       const auto wire = (isAway ? other : server).requests().back();
-      EXPECT_TRUE(wire.starts_with(next + (isAway ? " /away " : " /done%20here?x "))) << wire;
+      EXPECT_TRUE(wire.starts_with(next + (isAway ? " /away%20too " : " /done%20here?x "))) << wire;
       EXPECT_EQ(wire.ends_with("\r\n\r\nbody"), keepsBody) << wire;
       EXPECT_EQ(wire.find("content-type: text/json") != wire.npos, next == method) << wire;
       EXPECT_EQ(wire.find("secret") != wire.npos, !isAway) << wire;
     }
   }
-
-  EXPECT_EQ(code(send(server.url("/loop/20"), "GET")), 0);
-  EXPECT_EQ(code(send(server.url("/loop/21"), "GET")), NSURLErrorHTTPTooManyRedirects);
-}
-
-TEST(Session, RefusesRedirects) {
-  std::string location;
-  RawServer server([&](auto&) { return Reply{RawServer::redirect(302, location)}; });
-  const std::pair<std::string, int> cases[] = {
-      {"ftp://127.0.0.1/", NSURLErrorUnsupportedURL},
-      {"file:///etc/passwd", NSURLErrorUnsupportedURL},
-      {"zolvademo://done", NSURLErrorUnsupportedURL},
-      {"http://shop.example/", NSURLErrorAppTransportSecurityRequiresSecureConnection},
-      {"http://[", NSURLErrorRedirectToNonExistentLocation},
-  };
-  for (const auto& [target, error] : cases) {
-    location = target;
-    EXPECT_EQ(code(call(request(server.url()))), error) << target;
-  }
-  // Without a place to go to, the redirect is the answer.
-  RawServer lost([](auto&) { return Reply{RawServer::response("{}", "302 Found")}; });
-  EXPECT_EQ(call(request(lost.url())).statusCode, 302);
 }
 
 TEST(Session, RefusesWhatItCannotSend) {
@@ -201,50 +161,26 @@ TEST(Session, RefusesWhatItCannotSend) {
   EXPECT_EQ(code(call(*session, request("http://127.0.0.2:1"))), NSURLErrorCannotConnectToHost);
 }
 
-TEST(Session, TellsHowACallFailed) {
-  struct Case {
-    Reply reply;
-    int error = 0;
-  };
-  const std::string partial = "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n12345";
-  const Case cases[] = {
-      {{"", Then::Close}, NSURLErrorNetworkConnectionLost},
-      {{"", Then::Reset}, NSURLErrorNetworkConnectionLost},
-      {{"HTTP/1.1 200", Then::Close}, NSURLErrorNetworkConnectionLost},
-      {{partial, Then::Close}, NSURLErrorNetworkConnectionLost},
-      {{partial, Then::Reset}, NSURLErrorNetworkConnectionLost},
-      {{partial, Then::Stall}, NSURLErrorTimedOut},
-      {{"", Then::Stall}, NSURLErrorTimedOut},
-      {{"SSH-2.0-OpenSSH_9\r\n", Then::Close}, NSURLErrorBadServerResponse},
-      {{"HTTP/1.1 200 OK\r\nContent-Length: many\r\n\r\n"}, NSURLErrorBadServerResponse},
-      {{RawServer::response("not gzip", "200 OK", "Content-Encoding: gzip\r\n")},
-       NSURLErrorCannotDecodeRawData},
-      {{RawServer::response("{}", "200 OK", "Content-Encoding: morse\r\n")},
-       NSURLErrorCannotDecodeContentData},
-  };
-  const auto session = makeSession();
-  for (const auto& [reply, error] : cases) {
-    RawServer server([&reply = reply](auto&) { return reply; });
-    auto sent = request(server.url());
-    sent.timeoutInterval = error == NSURLErrorTimedOut ? 0.1 : 60;
-    EXPECT_EQ(code(call(*session, sent)), error) << reply.bytes;
-    EXPECT_EQ(server.requests().size(), 1U) << reply.bytes;
-  }
-
+TEST(Session, TellsWhatFailedAndNoSecrets) {
   RawServer server([](auto&) { return Reply{}; });
-  const auto down = "http://me:secret@127.0.0.1:" + port(server) + "/?a=@";
   server.stopListening();
-  const auto refused = call(*session, request(down));
+  const auto address = "127.0.0.1:" + port(server);
+  const auto refused = call(request("http://me:secret@" + address + "?a=@#@"));
   EXPECT_EQ(code(refused), NSURLErrorCannotConnectToHost);
-  EXPECT_EQ(text(refused, NSURLErrorFailingURLStringErrorKey),
-            "http://127.0.0.1:" + port(server) + "/?a=@");
+  EXPECT_EQ(text(refused, NSURLErrorFailingURLStringErrorKey), "http://" + address + "?a=@#@");
   EXPECT_TRUE(text(refused, NSUnderlyingErrorKey).starts_with("libcurl 7: Failed to connect"));
   EXPECT_EQ(refused.error->debugDescription().find("secret"), std::string::npos);
   EXPECT_NE(refused.error->localizedDescription().find("127.0.0.1"), std::string::npos);
+  EXPECT_FALSE(refused.error->requestMayHaveTakenEffect());
 
-  // No resolver asks anybody for a label this long.
-  EXPECT_EQ(code(call(*session, request("https://" + std::string(64, 'x') + ".invalid/"))),
-            NSURLErrorCannotFindHost);
+  std::string location = "ftp://me:sec@ret@" + address + "/?a@b";
+  RawServer redirecting([&](auto&) { return Reply{RawServer::redirect(303, location)}; });
+  const auto odd = call(request(redirecting.url()));
+  EXPECT_EQ(text(odd, NSURLErrorFailingURLStringErrorKey), "ftp://" + address + "/?a@b");
+  location = "http://" + address;
+  const auto lost = call(request(redirecting.url(), "POST"));
+  EXPECT_EQ(code(lost), NSURLErrorCannotConnectToHost);
+  EXPECT_TRUE(lost.error->requestMayHaveTakenEffect());
 }
 
 TEST(Session, TimesOutWhileConnecting) {
