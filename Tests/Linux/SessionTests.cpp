@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ZolvaCheckoutKit/Platform/Linux/Internal/ZLVWebURL.h>
+
 #include "Tests/Linux/SessionFixture.h"
 
 using Reply = RawServer::Reply;
@@ -173,11 +175,11 @@ TEST(Session, TellsWhatFailedAndNoSecrets) {
   EXPECT_NE(refused.error->localizedDescription().find("127.0.0.1"), std::string::npos);
   EXPECT_FALSE(refused.error->requestMayHaveTakenEffect());
 
-  std::string location = "ftp://me:sec@ret@" + address + "/?a@b";
-  RawServer redirecting([&](auto&) { return Reply{RawServer::redirect(303, location)}; });
-  const auto odd = call(request(redirecting.url()));
-  EXPECT_EQ(text(odd, NSURLErrorFailingURLStringErrorKey), "ftp://" + address + "/?a@b");
-  location = "http://" + address;
+  // Not even libcurl reads this one.
+  EXPECT_EQ(ZLVWebURL::withoutCredentials("http://me:sec@ret@host/?a@b"), "http://host/?a@b");
+
+  RawServer redirecting(
+      [&](auto&) { return Reply{RawServer::redirect(303, "http://" + address)}; });
   const auto lost = call(request(redirecting.url(), "POST"));
   EXPECT_EQ(code(lost), NSURLErrorCannotConnectToHost);
   EXPECT_TRUE(lost.error->requestMayHaveTakenEffect());
